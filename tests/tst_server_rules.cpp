@@ -1,0 +1,422 @@
+// The score board's rules without a socket or a database: reading the game's
+// form, the rate limit, the pages and the command line.
+#include "TestMain.h"
+#include "server/DatabaseConfig.h"
+#include "server/Pages.h"
+#include "server/RateLimiter.h"
+#include "server/ServerOptions.h"
+#include "server/Submission.h"
+#include "web/FormBody.h"
+#include "web/ReplyJudge.h"
+
+using namespace skore;
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(skore::Results)
+Q_DECLARE_METATYPE(skore::BoardRows)
+
+namespace {
+
+// The game's form with the given fields filled in and the others empty.
+QByteArray form(const QList<QPair<QByteArray, QByteArray>> &filled) {
+    QByteArray body;
+    for (const char *name : FormBody::kFieldNames) {
+        QByteArray value;
+        for (const auto &[field, v] : filled)
+            if (field == name)
+                value = v;
+        if (!body.isEmpty())
+            body += '&';
+        body += QByteArray(name) + '=' + value;
+    }
+    return body;
+}
+
+QByteArray onePlace(const QString &name, const QString &score) {
+    return form({{"N1", FormBody::encodeValue(name)}, {"S1", FormBody::encodeValue(score)}});
+}
+
+// A clock the test moves by hand.
+struct FakeClock {
+    RateLimiter::Clock::time_point now{};
+    RateLimiter::Now function() {
+        return [this] { return now; };
+    }
+};
+
+} // namespace
+
+class TestServerRules : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readsWhatTheGameSends_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<Results>("expected");
+
+        TabulkaSkore table;
+        table.setEntry(0, {QStringLiteral("Žluťoučký kůň"), QStringLiteral("31250")});
+        table.setEntry(1, {QStringLiteral(R"(a "b"&<c>+=)"), QStringLiteral("1200")});
+        table.setEntry(2, {QStringLiteral("Eva"), QStringLiteral("75")});
+        QTest::newRow("the game's own builder") << FormBody::build(table)
+                                                << Results{{QStringLiteral("Žluťoučký kůň"), 31250},
+                                                           {QStringLiteral(R"(a "b"&<c>+=)"), 1200},
+                                                           {QStringLiteral("Eva"), 75}};
+        // Bytes as the game writes them, checked by hand against the code page.
+        QTest::newRow("Windows-1250 bytes of Czech letters")
+            << form({{"N1", "%8Elu%9Dou%E8k%FD+k%F9%F2"}, {"S1", "31250"}})
+            << Results{{QStringLiteral("Žluťoučký kůň"), 31250}};
+        QTest::newRow("plus is a space, %2B a plus")
+            << form({{"N1", "A+%2B+B"}, {"S1", "7"}}) << Results{{QStringLiteral("A + B"), 7}};
+        QTest::newRow("lower-case hex digits")
+            << form({{"N1", "%c8ech"}, {"S1", "7"}}) << Results{{QStringLiteral("Čech"), 7}};
+        QTest::newRow("a character the code page lacks, as a reference")
+            << form({{"N1", "%26%23937%3Bmega"}, {"S1", "500"}})
+            << Results{{QStringLiteral("Ωmega"), 500}};
+        QTest::newRow("a character outside the BMP")
+            << form({{"N1", "%26%23128512%3B"}, {"S1", "500"}})
+            << Results{{QString::fromUcs4(U"\U0001F600"), 500}};
+        QTest::newRow("fields in another order")
+            << QByteArray("S5=&N5=&S4=&N4=&S3=&N3=&S2=&N2=&S1=9&N1=Ola")
+            << Results{{QStringLiteral("Ola"), 9}};
+        QTest::newRow("a free place between two results")
+            << form({{"N1", "A"}, {"S1", "30"}, {"N3", "B"}, {"S3", "10"}})
+            << Results{{QStringLiteral("A"), 30}, {QStringLiteral("B"), 10}};
+        QTest::newRow("an empty table") << form({}) << Results{};
+        QTest::newRow("the same result twice in one table")
+            << form({{"N1", "Jan"}, {"S1", "40"}, {"N2", "Jan"}, {"S2", "40"}})
+            << Results{{QStringLiteral("Jan"), 40}, {QStringLiteral("Jan"), 40}};
+    }
+    void readsWhatTheGameSends() {
+        QFETCH(QByteArray, body);
+        QFETCH(Results, expected);
+        const Submission s = Submission::parse(body);
+        QVERIFY2(s.accepted(), qPrintable(s.reason));
+        QCOMPARE(s.results, expected);
+    }
+
+    void acceptsScoresAndNamesAtTheLimits_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("score");
+        QTest::newRow("score 1") << QStringLiteral("Jan") << QStringLiteral("1");
+        QTest::newRow("score 32767") << QStringLiteral("Jan") << QStringLiteral("32767");
+        QTest::newRow("name of 1") << QStringLiteral("J") << QStringLiteral("5");
+        QTest::newRow("name of 29") << QString(29, u'ř') << QStringLiteral("5");
+        // 29 characters, 30 UTF-16 units: the limit counts what a player sees.
+        QTest::newRow("29 with one outside the BMP")
+            << QString(28, u'a') + QString::fromUcs4(U"\U0001F600") << QStringLiteral("5");
+        // The game keeps a name of spaces; refusing it would lock the player's
+        // whole table out of the board.
+        QTest::newRow("a name of spaces") << QStringLiteral("   ") << QStringLiteral("5");
+        QTest::newRow("markup in the name") << QStringLiteral("<script>") << QStringLiteral("5");
+        QTest::newRow("semicolon") << QStringLiteral("a;b") << QStringLiteral("5");
+    }
+    void acceptsScoresAndNamesAtTheLimits() {
+        QFETCH(QString, name);
+        QFETCH(QString, score);
+        const Submission s = Submission::parse(onePlace(name, score));
+        QVERIFY2(s.accepted(), qPrintable(s.reason));
+        QCOMPARE(s.results, (Results{{name, score.toInt()}}));
+    }
+
+    void refusesTheWholeTableForOneBadPlace_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("reasonPart");
+        const QByteArray good = "N1=Jan&S1=100&";
+        const auto place2 = [&](const QByteArray &n, const QByteArray &s) {
+            return form({{"N1", "Jan"}, {"S1", "100"}, {"N2", n}, {"S2", s}});
+        };
+        QTest::newRow("score 0") << place2("Eva", "0") << QStringLiteral("2. místě");
+        QTest::newRow("score 32768") << place2("Eva", "32768") << QStringLiteral("32767");
+        QTest::newRow("score -1") << place2("Eva", "-1") << QStringLiteral("2. místě");
+        // The game writes no leading zero; one spelling per score.
+        QTest::newRow("score 01") << place2("Eva", "01") << QStringLiteral("úvodních nul");
+        QTest::newRow("score +5") << place2("Eva", "%2B5") << QStringLiteral("2. místě");
+        QTest::newRow("score with a space") << place2("Eva", "1+2") << QStringLiteral("2. místě");
+        QTest::newRow("score with a decimal point")
+            << place2("Eva", "1.5") << QStringLiteral("2. místě");
+        QTest::newRow("score of full-width digits")
+            << place2("Eva", "%26%2365301%3B") << QStringLiteral("2. místě");
+        QTest::newRow("score that overflows an int")
+            << place2("Eva", "99999999999") << QStringLiteral("2. místě");
+        QTest::newRow("name of 30")
+            << place2(QByteArray(30, 'a'), "5") << QStringLiteral("29 znaků");
+        QTest::newRow("name with a tab") << place2("a%09b", "5") << QStringLiteral("řídicí");
+        QTest::newRow("name with a line break") << place2("a%0Ab", "5") << QStringLiteral("řídicí");
+        QTest::newRow("name with NUL as a reference")
+            << place2("a%26%230%3B", "5") << QStringLiteral("řídicí");
+        QTest::newRow("name with DEL") << place2("a%7F", "5") << QStringLiteral("řídicí");
+        QTest::newRow("name without score") << place2("Eva", "") << QStringLiteral("chybí skóre");
+        QTest::newRow("score without name") << place2("", "5") << QStringLiteral("chybí jméno");
+        QTest::newRow("a field missing")
+            << QByteArray("N1=&S1=&N2=&S2=&N3=&S3=&N4=&S4=&N5=") << QStringLiteral("S5");
+        QTest::newRow("an unknown field")
+            << form({}) + "&N6=x" << QStringLiteral("neznámé pole „N6“");
+        QTest::newRow("a field twice")
+            << good + "N1=&S1=&N2=&S2=&N3=&S3=&N4=&S4=&N5=&S5=" << QStringLiteral("N1");
+        QTest::newRow("a pair without =") << form({}) + "&N1" << QStringLiteral("přečíst");
+        QTest::newRow("a broken %")
+            << form({{"N1", "%G1"}, {"S1", "5"}}) << QStringLiteral("přečíst");
+        QTest::newRow("an empty body") << QByteArray() << QStringLiteral("chybí pole N1");
+        QTest::newRow("a JSON body") << QByteArray(R"({"N1":"Jan"})") << QStringLiteral("přečíst");
+    }
+    void refusesTheWholeTableForOneBadPlace() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, reasonPart);
+        const Submission s = Submission::parse(body);
+        QCOMPARE(s.outcome, Submission::Outcome::Refused);
+        QVERIFY(s.results.isEmpty());
+        QVERIFY2(s.reason.contains(reasonPart), qPrintable(s.reason));
+    }
+
+    void refusesBodiesOverEightKiB_data() {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("tooLarge");
+        QTest::newRow("8191") << 8191 << false;
+        QTest::newRow("8192") << 8192 << false;
+        QTest::newRow("8193") << 8193 << true;
+        QTest::newRow("1 MiB") << 1024 * 1024 << true;
+    }
+    void refusesBodiesOverEightKiB() {
+        QFETCH(int, size);
+        QFETCH(bool, tooLarge);
+        // A real table padded with a field the form has not: refused either
+        // way, but only the oversized one without being read.
+        QByteArray body = form({}) + "&x=";
+        body += QByteArray(size - body.size(), 'a');
+        QCOMPARE(body.size(), size);
+        const Submission s = Submission::parse(body);
+        QCOMPARE(s.outcome == Submission::Outcome::TooLarge, tooLarge);
+    }
+
+    void rateLimitAdmitsTenAMinutePerAddress() {
+        FakeClock clock;
+        RateLimiter limiter(10, 60s, clock.function());
+        for (int i = 0; i < 10; ++i) {
+            QVERIFY(limiter.admit("192.0.2.1"));
+            clock.now += 1s;
+        }
+        QVERIFY(!limiter.admit("192.0.2.1"));
+        QVERIFY(limiter.admit("192.0.2.2")); // another player is not held up
+        QCOMPARE(limiter.secondsUntilFree("192.0.2.1"), 50);
+        clock.now += 49s;
+        QVERIFY(!limiter.admit("192.0.2.1"));
+        clock.now += 1s; // the first post is a minute old now
+        QVERIFY(limiter.admit("192.0.2.1"));
+        QVERIFY(!limiter.admit("192.0.2.1"));
+    }
+
+    void rateLimitWindowSlides_data() {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("spacingSeconds");
+        QTest::addColumn<int>("posts");
+        QTest::addColumn<int>("admitted");
+        QTest::newRow("burst of 11") << 10 << 0 << 11 << 10;
+        QTest::newRow("one every 6 s fits") << 10 << 6 << 30 << 30;
+        QTest::newRow("one every 5 s does not") << 10 << 5 << 24 << 20;
+        QTest::newRow("limit of one") << 1 << 30 << 4 << 2;
+        QTest::newRow("limit off") << 0 << 0 << 1000 << 1000;
+    }
+    void rateLimitWindowSlides() {
+        QFETCH(int, limit);
+        QFETCH(int, spacingSeconds);
+        QFETCH(int, posts);
+        QFETCH(int, admitted);
+        FakeClock clock;
+        RateLimiter limiter(limit, 60s, clock.function());
+        int in = 0;
+        for (int i = 0; i < posts; ++i) {
+            in += limiter.admit("198.51.100.7");
+            clock.now += std::chrono::seconds(spacingSeconds);
+        }
+        QCOMPARE(in, admitted);
+    }
+
+    void rateLimitForgetsAddressesWhenTheirWindowPasses() {
+        FakeClock clock;
+        RateLimiter limiter(10, 60s, clock.function());
+        limiter.admit("192.0.2.1");
+        clock.now += 30s;
+        limiter.admit("2001:db8::1");
+        QCOMPARE(limiter.trackedClients(), std::size_t(2));
+        clock.now += 30s;
+        QCOMPARE(limiter.trackedClients(), std::size_t(1));
+        clock.now += 30s;
+        QCOMPARE(limiter.trackedClients(), std::size_t(0));
+    }
+
+    void rateLimitForgetsIdleAddressesWhileOthersPost() {
+        // Memory stays bounded by the addresses of the last window alone.
+        FakeClock clock;
+        RateLimiter limiter(10, 60s, clock.function());
+        for (int i = 0; i < 1000; ++i)
+            limiter.admit("10.0.0." + std::to_string(i));
+        clock.now += 61s;
+        limiter.admit("192.0.2.9");
+        QCOMPARE(limiter.trackedClients(), std::size_t(1));
+    }
+
+    void okPageIsWhatTheGameCallsSuccess() {
+        const QByteArray ok = QByteArray::fromStdString(pages::ok());
+        QCOMPARE(ReplyJudge::judge(ok, "text/html; charset=utf-8"), ReplyJudge::Verdict::Succeeded);
+        // Anything after </html> would end up in the body for an HTML parser.
+        QVERIFY(ok.endsWith("</html>"));
+        QVERIFY(ok.startsWith("<!DOCTYPE html>"));
+    }
+
+    void errorPagesAreNoSuccess() {
+        const QByteArray page =
+            QByteArray::fromStdString(pages::error(QStringLiteral("OK "), QStringLiteral("OK ")));
+        QCOMPARE(ReplyJudge::judge(page, "text/html; charset=utf-8"), ReplyJudge::Verdict::Failed);
+        QVERIFY(page.contains("lang=\"cs\""));
+    }
+
+    void namesAreEscapedOnThePage_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("script tag")
+            << QStringLiteral("<script>") << QStringLiteral("&lt;script&gt;");
+        QTest::newRow("ampersand") << QStringLiteral("A&B") << QStringLiteral("A&amp;B");
+        QTest::newRow("quote") << QStringLiteral(R"("x")") << QStringLiteral("&quot;x&quot;");
+        QTest::newRow("closing cell")
+            << QStringLiteral("</td><td>") << QStringLiteral("&lt;/td&gt;&lt;td&gt;");
+        QTest::newRow("argument marker") << QStringLiteral("%1 %2") << QStringLiteral("%1 %2");
+    }
+    void namesAreEscapedOnThePage() {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        const QString page =
+            QString::fromStdString(pages::board({{name, 100, 1765000000}}, QTimeZone::utc()));
+        QVERIFY2(page.contains(QStringLiteral("<td class=\"name\">%1</td>").arg(shown)),
+                 qPrintable(page));
+        QVERIFY(!page.contains(QStringLiteral("<script")));
+        QVERIFY(page.contains(QStringLiteral("<td class=\"score\">100</td>")));
+    }
+
+    void equalScoresShareARank_data() {
+        QTest::addColumn<QList<int>>("scores");
+        QTest::addColumn<QList<int>>("ranks");
+        QTest::newRow("all different") << QList<int>{9, 8, 7} << QList<int>{1, 2, 3};
+        QTest::newRow("tie in the middle") << QList<int>{9, 8, 8, 7} << QList<int>{1, 2, 2, 4};
+        QTest::newRow("tie at the top") << QList<int>{9, 9, 9, 1} << QList<int>{1, 1, 1, 4};
+        QTest::newRow("tie at the end") << QList<int>{5, 4, 4} << QList<int>{1, 2, 2};
+        QTest::newRow("none") << QList<int>{} << QList<int>{};
+    }
+    void equalScoresShareARank() {
+        QFETCH(QList<int>, scores);
+        QFETCH(QList<int>, ranks);
+        BoardRows rows;
+        for (int s : scores)
+            rows.append({QStringLiteral("x"), s, 0});
+        QList<int> got;
+        for (const pages::RankedRow &r : pages::rank(rows))
+            got.append(r.rank);
+        QCOMPARE(got, ranks);
+    }
+
+    void pageShowsTheDayInCzech_data() {
+        QTest::addColumn<qint64>("firstSeen");
+        QTest::addColumn<QString>("day");
+        QTest::newRow("6 December 2026, noon UTC") << qint64(1796558400) << "6. 12. 2026";
+        // 23:30 UTC on 31 Dec is already New Year in Prague.
+        QTest::newRow("New Year in Prague") << qint64(1798759800) << "1. 1. 2027";
+        QTest::newRow("summer time") << qint64(1782860400) << "1. 7. 2026";
+    }
+    void pageShowsTheDayInCzech() {
+        QFETCH(qint64, firstSeen);
+        QFETCH(QString, day);
+        const QTimeZone prague(QByteArrayLiteral("Europe/Prague"));
+        if (!prague.isValid())
+            QSKIP("this system has no time zone data for Prague");
+        QCOMPARE(pages::czechDate(pages::dayOf(firstSeen, prague)), day);
+        const QString page =
+            QString::fromStdString(pages::board({{QStringLiteral("Jan"), 5, firstSeen}}, prague));
+        QVERIFY(page.contains(QStringLiteral("<td class=\"day\">%1</td>").arg(day)));
+    }
+
+    void emptyBoardSaysSoInCzech() {
+        const QString page = QString::fromStdString(pages::board({}, QTimeZone::utc()));
+        QVERIFY(page.contains(QStringLiteral("Zatím tu není žádný výsledek")));
+        QVERIFY(!page.contains(QStringLiteral("<table")));
+    }
+
+    void pageHasNoScriptAndLoadsNothing() {
+        const QString page =
+            QString::fromStdString(pages::board({{QStringLiteral("Jan"), 5, 0}}, QTimeZone::utc()));
+        QVERIFY(page.startsWith(QStringLiteral("<!DOCTYPE html><html lang=\"cs\">")));
+        QVERIFY(page.contains(QStringLiteral("<meta charset=\"utf-8\">")));
+        QVERIFY(!page.contains(QStringLiteral("<script"), Qt::CaseInsensitive));
+        QVERIFY(!page.contains(QStringLiteral("src=")));
+        QVERIFY(!page.contains(QStringLiteral("url(")));
+        QVERIFY(page.contains(QStringLiteral("#ffffc0"))); // the rows' light yellow
+    }
+
+    void readsTheCommandLine_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<int>("rateLimit");
+        QTest::addColumn<QString>("database");
+        QTest::newRow("defaults") << QStringList{} << "127.0.0.1" << 8080 << 10
+                                  << "SQLite skore.sqlite";
+        QTest::newRow("listen, any interface") << QStringList{"--listen", "0.0.0.0:80"} << "0.0.0.0"
+                                               << 80 << 10 << "SQLite skore.sqlite";
+        QTest::newRow("IPv6 with =")
+            << QStringList{"--listen=[::1]:8081"} << "::1" << 8081 << 10 << "SQLite skore.sqlite";
+        QTest::newRow("short options") << QStringList{"-l", "localhost:0", "-d", "/tmp/a.sqlite"}
+                                       << "localhost" << 0 << 10 << "SQLite /tmp/a.sqlite";
+        QTest::newRow("rate limit off") << QStringList{"--rate-limit", "0"} << "127.0.0.1" << 8080
+                                        << 0 << "SQLite skore.sqlite";
+        QTest::newRow("PostgreSQL")
+            << QStringList{"--database", "postgresql://skore:tajne%40heslo@db.example:5433/board"}
+            << "127.0.0.1" << 8080 << 10 << "PostgreSQL skore@db.example:5433/board";
+    }
+    void readsTheCommandLine() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        QFETCH(int, rateLimit);
+        QFETCH(QString, database);
+        QString error;
+        const auto options = ServerOptions::parse(arguments, &error);
+        QVERIFY2(options, qPrintable(error));
+        QCOMPARE(options->host, host);
+        QCOMPARE(options->port, port);
+        QCOMPARE(options->rateLimit, rateLimit);
+        QCOMPARE(options->database.describe(), database);
+        QVERIFY(!options->database.describe().contains(QStringLiteral("heslo")));
+    }
+
+    void passwordInTheUrlIsDecoded() {
+        const auto config = DatabaseConfig::fromArgument(
+            QStringLiteral("postgres://skore:tajne%40heslo@127.0.0.1/board"));
+        QVERIFY(config);
+        QCOMPARE(config->password, QStringLiteral("tajne@heslo"));
+        QCOMPARE(config->port, 5432);
+        QCOMPARE(config->database, QStringLiteral("board"));
+    }
+
+    void refusesABadCommandLine_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("unknown option") << QStringList{"--bogus"};
+        QTest::newRow("missing value") << QStringList{"--listen"};
+        QTest::newRow("no port") << QStringList{"--listen", "127.0.0.1"};
+        QTest::newRow("port too high") << QStringList{"--listen", "127.0.0.1:65536"};
+        QTest::newRow("IPv6 without brackets") << QStringList{"--listen", "::1:8080"};
+        QTest::newRow("negative rate limit") << QStringList{"--rate-limit", "-1"};
+        QTest::newRow("no threads") << QStringList{"--threads", "0"};
+        QTest::newRow("bad log level") << QStringList{"--log-level", "loud"};
+        QTest::newRow("other database") << QStringList{"--database", "mysql://x@y/z"};
+        QTest::newRow("URL with a query") << QStringList{"-d", "postgresql://u@h/d?sslmode=x"};
+        QTest::newRow("stray argument") << QStringList{"skore.sqlite"};
+    }
+    void refusesABadCommandLine() {
+        QFETCH(QStringList, arguments);
+        QString error;
+        QVERIFY(!ServerOptions::parse(arguments, &error));
+        QVERIFY(!error.isEmpty());
+    }
+};
+
+TOQUEL_TEST_MAIN(TestServerRules)
+#include "tst_server_rules.moc"
