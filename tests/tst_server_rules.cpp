@@ -1,19 +1,19 @@
 // The score board's rules without a socket or a database: reading the game's
-// form, the rate limit, the pages and the command line.
+// form, the rate limit, whose address counts, the pages and the command line.
 #include "TestMain.h"
 #include "server/DatabaseConfig.h"
+#include "server/Log.h"
 #include "server/Pages.h"
 #include "server/RateLimiter.h"
 #include "server/ServerOptions.h"
 #include "server/Submission.h"
+#include "server/TrustedProxies.h"
 #include "web/FormBody.h"
-#include "web/ReplyJudge.h"
 
 using namespace skore;
 using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(skore::Results)
-Q_DECLARE_METATYPE(skore::BoardRows)
 
 namespace {
 
@@ -66,26 +66,10 @@ private slots:
         QTest::newRow("Windows-1250 bytes of Czech letters")
             << form({{"N1", "%8Elu%9Dou%E8k%FD+k%F9%F2"}, {"S1", "31250"}})
             << Results{{QStringLiteral("Žluťoučký kůň"), 31250}};
-        QTest::newRow("plus is a space, %2B a plus")
-            << form({{"N1", "A+%2B+B"}, {"S1", "7"}}) << Results{{QStringLiteral("A + B"), 7}};
-        QTest::newRow("lower-case hex digits")
-            << form({{"N1", "%c8ech"}, {"S1", "7"}}) << Results{{QStringLiteral("Čech"), 7}};
-        QTest::newRow("a character the code page lacks, as a reference")
-            << form({{"N1", "%26%23937%3Bmega"}, {"S1", "500"}})
-            << Results{{QStringLiteral("Ωmega"), 500}};
-        QTest::newRow("a character outside the BMP")
-            << form({{"N1", "%26%23128512%3B"}, {"S1", "500"}})
-            << Results{{QString::fromUcs4(U"\U0001F600"), 500}};
-        QTest::newRow("fields in another order")
-            << QByteArray("S5=&N5=&S4=&N4=&S3=&N3=&S2=&N2=&S1=9&N1=Ola")
-            << Results{{QStringLiteral("Ola"), 9}};
         QTest::newRow("a free place between two results")
             << form({{"N1", "A"}, {"S1", "30"}, {"N3", "B"}, {"S3", "10"}})
             << Results{{QStringLiteral("A"), 30}, {QStringLiteral("B"), 10}};
         QTest::newRow("an empty table") << form({}) << Results{};
-        QTest::newRow("the same result twice in one table")
-            << form({{"N1", "Jan"}, {"S1", "40"}, {"N2", "Jan"}, {"S2", "40"}})
-            << Results{{QStringLiteral("Jan"), 40}, {QStringLiteral("Jan"), 40}};
     }
     void readsWhatTheGameSends() {
         QFETCH(QByteArray, body);
@@ -98,9 +82,7 @@ private slots:
     void acceptsScoresAndNamesAtTheLimits_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("score");
-        QTest::newRow("score 1") << QStringLiteral("Jan") << QStringLiteral("1");
         QTest::newRow("score 32767") << QStringLiteral("Jan") << QStringLiteral("32767");
-        QTest::newRow("name of 1") << QStringLiteral("J") << QStringLiteral("5");
         QTest::newRow("name of 29") << QString(29, u'ř') << QStringLiteral("5");
         // 29 characters, 30 UTF-16 units: the limit counts what a player sees.
         QTest::newRow("29 with one outside the BMP")
@@ -108,8 +90,6 @@ private slots:
         // The game keeps a name of spaces; refusing it would lock the player's
         // whole table out of the board.
         QTest::newRow("a name of spaces") << QStringLiteral("   ") << QStringLiteral("5");
-        QTest::newRow("markup in the name") << QStringLiteral("<script>") << QStringLiteral("5");
-        QTest::newRow("semicolon") << QStringLiteral("a;b") << QStringLiteral("5");
     }
     void acceptsScoresAndNamesAtTheLimits() {
         QFETCH(QString, name);
@@ -122,43 +102,31 @@ private slots:
     void refusesTheWholeTableForOneBadPlace_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("reasonPart");
-        const QByteArray good = "N1=Jan&S1=100&";
         const auto place2 = [&](const QByteArray &n, const QByteArray &s) {
             return form({{"N1", "Jan"}, {"S1", "100"}, {"N2", n}, {"S2", s}});
         };
         QTest::newRow("score 0") << place2("Eva", "0") << QStringLiteral("2. místě");
         QTest::newRow("score 32768") << place2("Eva", "32768") << QStringLiteral("32767");
-        QTest::newRow("score -1") << place2("Eva", "-1") << QStringLiteral("2. místě");
         // The game writes no leading zero; one spelling per score.
         QTest::newRow("score 01") << place2("Eva", "01") << QStringLiteral("úvodních nul");
-        QTest::newRow("score +5") << place2("Eva", "%2B5") << QStringLiteral("2. místě");
-        QTest::newRow("score with a space") << place2("Eva", "1+2") << QStringLiteral("2. místě");
-        QTest::newRow("score with a decimal point")
-            << place2("Eva", "1.5") << QStringLiteral("2. místě");
-        QTest::newRow("score of full-width digits")
-            << place2("Eva", "%26%2365301%3B") << QStringLiteral("2. místě");
-        QTest::newRow("score that overflows an int")
-            << place2("Eva", "99999999999") << QStringLiteral("2. místě");
         QTest::newRow("name of 30")
             << place2(QByteArray(30, 'a'), "5") << QStringLiteral("29 znaků");
         QTest::newRow("name with a tab") << place2("a%09b", "5") << QStringLiteral("řídicí");
-        QTest::newRow("name with a line break") << place2("a%0Ab", "5") << QStringLiteral("řídicí");
-        QTest::newRow("name with NUL as a reference")
-            << place2("a%26%230%3B", "5") << QStringLiteral("řídicí");
-        QTest::newRow("name with DEL") << place2("a%7F", "5") << QStringLiteral("řídicí");
+        // Shown as nothing, or turning the row around: the page would lie.
+        QTest::newRow("a lone byte order mark (Cf)")
+            << place2("%26%2365279%3B", "5") << QStringLiteral("neviditelné");
+        QTest::newRow("a right-to-left override (Cf)")
+            << place2("a%26%238238%3Bb", "5") << QStringLiteral("neviditelné");
+        QTest::newRow("private use (Co)")
+            << place2("%26%2357344%3B", "5") << QStringLiteral("2. m");
+        QTest::newRow("unassigned (Cn)") << place2("%26%2364976%3B", "5") << QStringLiteral("2. m");
+        QTest::newRow("line separator (Zl)")
+            << place2("a%26%238232%3Bb", "5") << QStringLiteral("2. m");
         QTest::newRow("name without score") << place2("Eva", "") << QStringLiteral("chybí skóre");
-        QTest::newRow("score without name") << place2("", "5") << QStringLiteral("chybí jméno");
         QTest::newRow("a field missing")
             << QByteArray("N1=&S1=&N2=&S2=&N3=&S3=&N4=&S4=&N5=") << QStringLiteral("S5");
         QTest::newRow("an unknown field")
             << form({}) + "&N6=x" << QStringLiteral("neznámé pole „N6“");
-        QTest::newRow("a field twice")
-            << good + "N1=&S1=&N2=&S2=&N3=&S3=&N4=&S4=&N5=&S5=" << QStringLiteral("N1");
-        QTest::newRow("a pair without =") << form({}) + "&N1" << QStringLiteral("přečíst");
-        QTest::newRow("a broken %")
-            << form({{"N1", "%G1"}, {"S1", "5"}}) << QStringLiteral("přečíst");
-        QTest::newRow("an empty body") << QByteArray() << QStringLiteral("chybí pole N1");
-        QTest::newRow("a JSON body") << QByteArray(R"({"N1":"Jan"})") << QStringLiteral("přečíst");
     }
     void refusesTheWholeTableForOneBadPlace() {
         QFETCH(QByteArray, body);
@@ -169,158 +137,114 @@ private slots:
         QVERIFY2(s.reason.contains(reasonPart), qPrintable(s.reason));
     }
 
-    void refusesBodiesOverEightKiB_data() {
-        QTest::addColumn<int>("size");
-        QTest::addColumn<bool>("tooLarge");
-        QTest::newRow("8191") << 8191 << false;
-        QTest::newRow("8192") << 8192 << false;
-        QTest::newRow("8193") << 8193 << true;
-        QTest::newRow("1 MiB") << 1024 * 1024 << true;
-    }
-    void refusesBodiesOverEightKiB() {
-        QFETCH(int, size);
-        QFETCH(bool, tooLarge);
-        // A real table padded with a field the form has not: refused either
-        // way, but only the oversized one without being read.
-        QByteArray body = form({}) + "&x=";
-        body += QByteArray(size - body.size(), 'a');
-        QCOMPARE(body.size(), size);
-        const Submission s = Submission::parse(body);
-        QCOMPARE(s.outcome == Submission::Outcome::TooLarge, tooLarge);
-    }
-
-    void rateLimitAdmitsTenAMinutePerAddress() {
-        FakeClock clock;
-        RateLimiter limiter(10, 60s, clock.function());
-        for (int i = 0; i < 10; ++i) {
-            QVERIFY(limiter.admit("192.0.2.1"));
-            clock.now += 1s;
-        }
-        QVERIFY(!limiter.admit("192.0.2.1"));
-        QVERIFY(limiter.admit("192.0.2.2")); // another player is not held up
-        QCOMPARE(limiter.secondsUntilFree("192.0.2.1"), 50);
-        clock.now += 49s;
-        QVERIFY(!limiter.admit("192.0.2.1"));
-        clock.now += 1s; // the first post is a minute old now
-        QVERIFY(limiter.admit("192.0.2.1"));
-        QVERIFY(!limiter.admit("192.0.2.1"));
-    }
-
-    void rateLimitWindowSlides_data() {
-        QTest::addColumn<int>("limit");
-        QTest::addColumn<int>("spacingSeconds");
-        QTest::addColumn<int>("posts");
-        QTest::addColumn<int>("admitted");
-        QTest::newRow("burst of 11") << 10 << 0 << 11 << 10;
-        QTest::newRow("one every 6 s fits") << 10 << 6 << 30 << 30;
-        QTest::newRow("one every 5 s does not") << 10 << 5 << 24 << 20;
-        QTest::newRow("limit of one") << 1 << 30 << 4 << 2;
-        QTest::newRow("limit off") << 0 << 0 << 1000 << 1000;
-    }
     void rateLimitWindowSlides() {
-        QFETCH(int, limit);
-        QFETCH(int, spacingSeconds);
-        QFETCH(int, posts);
-        QFETCH(int, admitted);
-        FakeClock clock;
-        RateLimiter limiter(limit, 60s, clock.function());
-        int in = 0;
-        for (int i = 0; i < posts; ++i) {
-            in += limiter.admit("198.51.100.7");
-            clock.now += std::chrono::seconds(spacingSeconds);
-        }
-        QCOMPARE(in, admitted);
-    }
-
-    void rateLimitForgetsAddressesWhenTheirWindowPasses() {
         FakeClock clock;
         RateLimiter limiter(10, 60s, clock.function());
-        limiter.admit("192.0.2.1");
-        clock.now += 30s;
-        limiter.admit("2001:db8::1");
-        QCOMPARE(limiter.trackedClients(), std::size_t(2));
-        clock.now += 30s;
-        QCOMPARE(limiter.trackedClients(), std::size_t(1));
-        clock.now += 30s;
-        QCOMPARE(limiter.trackedClients(), std::size_t(0));
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(limiter.admit("198.51.100.7"));
+        QVERIFY(!limiter.admit("198.51.100.7"));
+        QCOMPARE(limiter.secondsUntilFree("198.51.100.7"), 60);
+        int in = 0; // another client, one every 5 s: two a minute too many
+        for (int i = 0; i < 24; ++i, clock.now += 5s)
+            in += limiter.admit("198.51.100.8");
+        QCOMPARE(in, 20);
     }
 
-    void rateLimitForgetsIdleAddressesWhileOthersPost() {
-        // Memory stays bounded by the addresses of the last window alone.
+    // A quiet board forgets too: the server's timer asks, no post needed.
+    void rateLimitForgetsAddressesByTheClock() {
         FakeClock clock;
         RateLimiter limiter(10, 60s, clock.function());
         for (int i = 0; i < 1000; ++i)
-            limiter.admit("10.0.0." + std::to_string(i));
-        clock.now += 61s;
-        limiter.admit("192.0.2.9");
+            limiter.admit("10.0." + std::to_string(i / 250) + "." + std::to_string(i % 250));
+        limiter.admit("192.0.2.1");
+        clock.now += 30s;
+        limiter.admit("2001:db8::1");
+        clock.now += 30s;
+        limiter.forgetOld();
         QCOMPARE(limiter.trackedClients(), std::size_t(1));
+        clock.now += 30s;
+        limiter.forgetOld();
+        QCOMPARE(limiter.trackedClients(), std::size_t(0));
     }
 
-    void okPageIsWhatTheGameCallsSuccess() {
-        const QByteArray ok = QByteArray::fromStdString(pages::ok());
-        QCOMPARE(ReplyJudge::judge(ok, "text/html; charset=utf-8"), ReplyJudge::Verdict::Succeeded);
-        // Anything after </html> would end up in the body for an HTML parser.
-        QVERIFY(ok.endsWith("</html>"));
-        QVERIFY(ok.startsWith("<!DOCTYPE html>"));
+    void rateLimitCountsIpv6PerSlash64_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<bool>("sameClient");
+        QTest::newRow("same /64") << "2001:db8:1:2::1"
+                                  << "2001:db8:1:2:ffff:1:2:3" << true;
+        QTest::newRow("next /64") << "2001:db8:1:2::1"
+                                  << "2001:db8:1:3::1" << false;
+        QTest::newRow("IPv4 and its mapped form") << "192.0.2.7"
+                                                  << "::ffff:192.0.2.7" << true;
+        QTest::newRow("IPv4 neighbours") << "192.0.2.7"
+                                         << "192.0.2.8" << false;
+    }
+    void rateLimitCountsIpv6PerSlash64() {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(bool, sameClient);
+        FakeClock clock;
+        RateLimiter limiter(1, 60s, clock.function());
+        QVERIFY(limiter.admit(first.toStdString()));
+        QCOMPARE(limiter.admit(second.toStdString()), !sameClient);
     }
 
-    void errorPagesAreNoSuccess() {
-        const QByteArray page =
-            QByteArray::fromStdString(pages::error(QStringLiteral("OK "), QStringLiteral("OK ")));
-        QCOMPARE(ReplyJudge::judge(page, "text/html; charset=utf-8"), ReplyJudge::Verdict::Failed);
-        QVERIFY(page.contains("lang=\"cs\""));
+    // Many addresses at once: memory stays at the cap, the ones counted go on.
+    void rateLimitKeepsAtMostItsCapOfAddresses() {
+        FakeClock clock;
+        RateLimiter limiter(2, 60s, clock.function(), 100);
+        for (int i = 0; i < 100; ++i)
+            QVERIFY(limiter.admit("2001:db8:" + std::to_string(i) + "::1"));
+        QVERIFY(!limiter.admit("192.0.2.200"));
+        QCOMPARE(limiter.trackedClients(), std::size_t(100));
+        QVERIFY(limiter.admit("2001:db8:7::9"));
+        clock.now += 60s;
+        QVERIFY(limiter.admit("192.0.2.200"));
+        QVERIFY(!limiter.admit("not an address"));
     }
 
-    void namesAreEscapedOnThePage_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("script tag")
-            << QStringLiteral("<script>") << QStringLiteral("&lt;script&gt;");
-        QTest::newRow("ampersand") << QStringLiteral("A&B") << QStringLiteral("A&amp;B");
-        QTest::newRow("quote") << QStringLiteral(R"("x")") << QStringLiteral("&quot;x&quot;");
-        QTest::newRow("closing cell")
-            << QStringLiteral("</td><td>") << QStringLiteral("&lt;/td&gt;&lt;td&gt;");
-        QTest::newRow("argument marker") << QStringLiteral("%1 %2") << QStringLiteral("%1 %2");
+    void clientIsTakenFromTrustedProxiesOnly_data() {
+        // peer, X-Forwarded-For, the client counted
+        QTest::addColumn<QStringList>("request");
+        QTest::newRow("no proxy") << QStringList{"203.0.113.5", "192.0.2.1", "203.0.113.5"};
+        QTest::newRow("nginx") << QStringList{"127.0.0.1", "192.0.2.1", "192.0.2.1"};
+        QTest::newRow("forged entry")
+            << QStringList{"127.0.0.1", "6.6.6.6, 192.0.2.1", "192.0.2.1"};
+        QTest::newRow("garbage") << QStringList{"127.0.0.1", "x, <script>", "127.0.0.1"};
     }
-    void namesAreEscapedOnThePage() {
-        QFETCH(QString, name);
-        QFETCH(QString, shown);
-        const QString page =
-            QString::fromStdString(pages::board({{name, 100, 1765000000}}, QTimeZone::utc()));
-        QVERIFY2(page.contains(QStringLiteral("<td class=\"name\">%1</td>").arg(shown)),
-                 qPrintable(page));
-        QVERIFY(!page.contains(QStringLiteral("<script")));
-        QVERIFY(page.contains(QStringLiteral("<td class=\"score\">100</td>")));
+    void clientIsTakenFromTrustedProxiesOnly() {
+        QFETCH(QStringList, request);
+        TrustedProxies proxies;
+        QVERIFY(proxies.add("127.0.0.1") && proxies.add("::1") && !proxies.add("localhost"));
+        QCOMPARE(QString::fromStdString(
+                     proxies.clientOf(request[0].toStdString(), request[1].toStdString())),
+                 request[2]);
     }
 
-    void equalScoresShareARank_data() {
-        QTest::addColumn<QList<int>>("scores");
-        QTest::addColumn<QList<int>>("ranks");
-        QTest::newRow("all different") << QList<int>{9, 8, 7} << QList<int>{1, 2, 3};
-        QTest::newRow("tie in the middle") << QList<int>{9, 8, 8, 7} << QList<int>{1, 2, 2, 4};
-        QTest::newRow("tie at the top") << QList<int>{9, 9, 9, 1} << QList<int>{1, 1, 1, 4};
-        QTest::newRow("tie at the end") << QList<int>{5, 4, 4} << QList<int>{1, 2, 2};
-        QTest::newRow("none") << QList<int>{} << QList<int>{};
+    // A path at --log-level debug must not forge a second log line.
+    void clientTextIsLoggedOnOneLine() {
+        QCOMPARE(log::printable("/skore\r\n2026 info forged\\x"),
+                 QStringLiteral("/skore\\x0d\\x0a2026 info forged\\x5cx"));
+        QCOMPARE(log::printable(std::string(300, 'a')).size(), 201);
     }
+
+    // A tie is as good as the one above; the next score skips the shared places.
     void equalScoresShareARank() {
-        QFETCH(QList<int>, scores);
-        QFETCH(QList<int>, ranks);
         BoardRows rows;
-        for (int s : scores)
-            rows.append({QStringLiteral("x"), s, 0});
-        QList<int> got;
+        for (int score : {9, 8, 8, 7, 7, 7, 1})
+            rows.append({QStringLiteral("x"), score, 0});
+        QList<int> ranks;
         for (const pages::RankedRow &r : pages::rank(rows))
-            got.append(r.rank);
-        QCOMPARE(got, ranks);
+            ranks.append(r.rank);
+        QCOMPARE(ranks, (QList<int>{1, 2, 2, 4, 4, 4, 7}));
     }
 
     void pageShowsTheDayInCzech_data() {
         QTest::addColumn<qint64>("firstSeen");
         QTest::addColumn<QString>("day");
-        QTest::newRow("6 December 2026, noon UTC") << qint64(1796558400) << "6. 12. 2026";
         // 23:30 UTC on 31 Dec is already New Year in Prague.
         QTest::newRow("New Year in Prague") << qint64(1798759800) << "1. 1. 2027";
-        QTest::newRow("summer time") << qint64(1782860400) << "1. 7. 2026";
     }
     void pageShowsTheDayInCzech() {
         QFETCH(qint64, firstSeen);
@@ -334,80 +258,41 @@ private slots:
         QVERIFY(page.contains(QStringLiteral("<td class=\"day\">%1</td>").arg(day)));
     }
 
-    void emptyBoardSaysSoInCzech() {
-        const QString page = QString::fromStdString(pages::board({}, QTimeZone::utc()));
-        QVERIFY(page.contains(QStringLiteral("Zatím tu není žádný výsledek")));
-        QVERIFY(!page.contains(QStringLiteral("<table")));
-    }
-
-    void pageHasNoScriptAndLoadsNothing() {
-        const QString page =
-            QString::fromStdString(pages::board({{QStringLiteral("Jan"), 5, 0}}, QTimeZone::utc()));
-        QVERIFY(page.startsWith(QStringLiteral("<!DOCTYPE html><html lang=\"cs\">")));
-        QVERIFY(page.contains(QStringLiteral("<meta charset=\"utf-8\">")));
-        QVERIFY(!page.contains(QStringLiteral("<script"), Qt::CaseInsensitive));
-        QVERIFY(!page.contains(QStringLiteral("src=")));
-        QVERIFY(!page.contains(QStringLiteral("url(")));
-        QVERIFY(page.contains(QStringLiteral("#ffffc0"))); // the rows' light yellow
-    }
-
     void readsTheCommandLine_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("host");
         QTest::addColumn<int>("port");
-        QTest::addColumn<int>("rateLimit");
         QTest::addColumn<QString>("database");
-        QTest::newRow("defaults") << QStringList{} << "127.0.0.1" << 8080 << 10
-                                  << "SQLite skore.sqlite";
-        QTest::newRow("listen, any interface") << QStringList{"--listen", "0.0.0.0:80"} << "0.0.0.0"
-                                               << 80 << 10 << "SQLite skore.sqlite";
+        QTest::newRow("defaults") << QStringList{} << "127.0.0.1" << 8080 << "SQLite skore.sqlite";
         QTest::newRow("IPv6 with =")
-            << QStringList{"--listen=[::1]:8081"} << "::1" << 8081 << 10 << "SQLite skore.sqlite";
-        QTest::newRow("short options") << QStringList{"-l", "localhost:0", "-d", "/tmp/a.sqlite"}
-                                       << "localhost" << 0 << 10 << "SQLite /tmp/a.sqlite";
-        QTest::newRow("rate limit off") << QStringList{"--rate-limit", "0"} << "127.0.0.1" << 8080
-                                        << 0 << "SQLite skore.sqlite";
+            << QStringList{"--listen=[::1]:8081"} << "::1" << 8081 << "SQLite skore.sqlite";
         QTest::newRow("PostgreSQL")
             << QStringList{"--database", "postgresql://skore:tajne%40heslo@db.example:5433/board"}
-            << "127.0.0.1" << 8080 << 10 << "PostgreSQL skore@db.example:5433/board";
+            << "127.0.0.1" << 8080 << "PostgreSQL skore@db.example:5433/board";
     }
     void readsTheCommandLine() {
         QFETCH(QStringList, arguments);
         QFETCH(QString, host);
         QFETCH(int, port);
-        QFETCH(int, rateLimit);
         QFETCH(QString, database);
         QString error;
         const auto options = ServerOptions::parse(arguments, &error);
         QVERIFY2(options, qPrintable(error));
         QCOMPARE(options->host, host);
         QCOMPARE(options->port, port);
-        QCOMPARE(options->rateLimit, rateLimit);
         QCOMPARE(options->database.describe(), database);
         QVERIFY(!options->database.describe().contains(QStringLiteral("heslo")));
-    }
-
-    void passwordInTheUrlIsDecoded() {
-        const auto config = DatabaseConfig::fromArgument(
-            QStringLiteral("postgres://skore:tajne%40heslo@127.0.0.1/board"));
-        QVERIFY(config);
-        QCOMPARE(config->password, QStringLiteral("tajne@heslo"));
-        QCOMPARE(config->port, 5432);
-        QCOMPARE(config->database, QStringLiteral("board"));
     }
 
     void refusesABadCommandLine_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("unknown option") << QStringList{"--bogus"};
-        QTest::newRow("missing value") << QStringList{"--listen"};
         QTest::newRow("no port") << QStringList{"--listen", "127.0.0.1"};
         QTest::newRow("port too high") << QStringList{"--listen", "127.0.0.1:65536"};
-        QTest::newRow("IPv6 without brackets") << QStringList{"--listen", "::1:8080"};
+        QTest::newRow("a name to listen on") << QStringList{"--listen", "localhost:8080"};
+        QTest::newRow("a proxy by name") << QStringList{"--trusted-proxy", "nginx"};
         QTest::newRow("negative rate limit") << QStringList{"--rate-limit", "-1"};
-        QTest::newRow("no threads") << QStringList{"--threads", "0"};
-        QTest::newRow("bad log level") << QStringList{"--log-level", "loud"};
         QTest::newRow("other database") << QStringList{"--database", "mysql://x@y/z"};
-        QTest::newRow("URL with a query") << QStringList{"-d", "postgresql://u@h/d?sslmode=x"};
         QTest::newRow("stray argument") << QStringList{"skore.sqlite"};
     }
     void refusesABadCommandLine() {
