@@ -19,17 +19,15 @@ namespace {
 
 // The game's form with the given fields filled in and the others empty.
 QByteArray form(const QList<QPair<QByteArray, QByteArray>> &filled) {
-    QByteArray body;
+    QByteArrayList fields;
     for (const char *name : FormBody::kFieldNames) {
         QByteArray value;
         for (const auto &[field, v] : filled)
             if (field == name)
                 value = v;
-        if (!body.isEmpty())
-            body += '&';
-        body += QByteArray(name) + '=' + value;
+        fields << QByteArray(name) + '=' + value;
     }
-    return body;
+    return fields.join('&');
 }
 
 QByteArray onePlace(const QString &name, const QString &score) {
@@ -133,14 +131,11 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
         QTest::addColumn<bool>("sameClient");
-        QTest::newRow("same /64") << "2001:db8:1:2::1"
-                                  << "2001:db8:1:2:ffff:1:2:3" << true;
-        QTest::newRow("next /64") << "2001:db8:1:2::1"
-                                  << "2001:db8:1:3::1" << false;
-        QTest::newRow("IPv4 and its mapped form") << "192.0.2.7"
-                                                  << "::ffff:192.0.2.7" << true;
-        QTest::newRow("IPv4 neighbours") << "192.0.2.7"
-                                         << "192.0.2.8" << false;
+        QTest::newRow("same /64") << u"2001:db8:1:2::1"_qs << u"2001:db8:1:2:ffff:1:2:3"_qs << true;
+        QTest::newRow("next /64") << u"2001:db8:1:2::1"_qs << u"2001:db8:1:3::1"_qs << false;
+        QTest::newRow("IPv4 and its mapped form")
+            << u"192.0.2.7"_qs << u"::ffff:192.0.2.7"_qs << true;
+        QTest::newRow("IPv4 neighbours") << u"192.0.2.7"_qs << u"192.0.2.8"_qs << false;
     }
     void rateLimitCountsIpv6PerSlash64() {
         QFETCH(QString, first);
@@ -223,44 +218,32 @@ private slots:
 
     void readsTheCommandLine_data() {
         QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QString>("host");
-        QTest::addColumn<int>("port");
-        QTest::addColumn<QString>("database");
-        QTest::newRow("defaults") << QStringList{} << "127.0.0.1" << 8080 << "SQLite skore.sqlite";
+        QTest::addColumn<QString>("read"); // host, port, database; empty: refused
+        QTest::newRow("defaults") << QStringList{} << u"127.0.0.1 8080 SQLite skore.sqlite"_qs;
         QTest::newRow("IPv6 with =")
-            << QStringList{"--listen=[::1]:8081"} << "::1" << 8081 << "SQLite skore.sqlite";
+            << QStringList{"--listen=[::1]:8081"} << u"::1 8081 SQLite skore.sqlite"_qs;
         QTest::newRow("PostgreSQL")
             << QStringList{"--database", "postgresql://skore:tajne%40heslo@db.example:5433/board"}
-            << "127.0.0.1" << 8080 << "PostgreSQL skore@db.example:5433/board";
+            << u"127.0.0.1 8080 PostgreSQL skore@db.example:5433/board"_qs;
+        QTest::newRow("no port") << QStringList{"--listen", "127.0.0.1"} << QString();
+        QTest::newRow("port too high") << QStringList{"--listen", "127.0.0.1:65536"} << QString();
+        QTest::newRow("a name to listen on")
+            << QStringList{"--listen", "localhost:8080"} << QString();
+        QTest::newRow("a proxy by name") << QStringList{"--trusted-proxy", "nginx"} << QString();
+        QTest::newRow("negative rate limit") << QStringList{"--rate-limit", "-1"} << QString();
+        QTest::newRow("other database") << QStringList{"--database", "mysql://x@y/z"} << QString();
+        QTest::newRow("stray argument") << QStringList{"skore.sqlite"} << QString();
     }
     void readsTheCommandLine() {
         QFETCH(QStringList, arguments);
-        QFETCH(QString, host);
-        QFETCH(int, port);
-        QFETCH(QString, database);
+        QFETCH(QString, read);
         QString error;
         const auto options = ServerOptions::parse(arguments, &error);
-        QVERIFY2(options, qPrintable(error));
-        QCOMPARE(options->host, host);
-        QCOMPARE(options->port, port);
-        QCOMPARE(options->database.describe(), database);
-    }
-
-    void refusesABadCommandLine_data() {
-        QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("no port") << QStringList{"--listen", "127.0.0.1"};
-        QTest::newRow("port too high") << QStringList{"--listen", "127.0.0.1:65536"};
-        QTest::newRow("a name to listen on") << QStringList{"--listen", "localhost:8080"};
-        QTest::newRow("a proxy by name") << QStringList{"--trusted-proxy", "nginx"};
-        QTest::newRow("negative rate limit") << QStringList{"--rate-limit", "-1"};
-        QTest::newRow("other database") << QStringList{"--database", "mysql://x@y/z"};
-        QTest::newRow("stray argument") << QStringList{"skore.sqlite"};
-    }
-    void refusesABadCommandLine() {
-        QFETCH(QStringList, arguments);
-        QString error;
-        QVERIFY(!ServerOptions::parse(arguments, &error));
-        QVERIFY(!error.isEmpty());
+        QCOMPARE(options ? u"%1 %2 %3"_qs.arg(options->host, QString::number(options->port),
+                                              options->database.describe())
+                         : QString(),
+                 read);
+        QVERIFY2(options || !error.isEmpty(), "a refusal says why");
     }
 };
 
